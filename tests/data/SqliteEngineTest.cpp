@@ -1,0 +1,248 @@
+// Result columns typed by their declared types, parameters bound by name, and database errors.
+#include <gtest/gtest.h>
+
+#include "Exception.h"
+#include "TempDatabase.h"
+
+namespace {
+
+class SqliteTyping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.Engine().ExecuteScript(
+        "create table T (ID integer, GRANDE bigint, VALOR numeric(18,2), TAXA decimal(9,4),"
+        " BRUTO numeric, DIA date, MOMENTO timestamp, SIGLA char(4), NOME varchar(5),"
+        " LIVRE text, FOTO blob, REAL_ real);");
+  }
+  std::unique_ptr<TjClientDataSet> Select(const std::string& statement,
+                                          const std::vector<Variant>& values = {}) {
+    return db.Engine().Query(statement, values);
+  }
+  TempDatabase db;
+};
+
+TEST_F(SqliteTyping, FieldTypesFollowTheDeclaredTypes) {
+  db.Engine().Execute("insert into T (ID) values (1)");
+  const auto set = Select("select * from T");
+  const std::vector<std::pair<const char*, TFieldType>> expected = {
+      {"ID", TFieldType::ftInteger},       {"GRANDE", TFieldType::ftLargeint},
+      {"VALOR", TFieldType::ftFMTBcd},     {"TAXA", TFieldType::ftFMTBcd},
+      {"BRUTO", TFieldType::ftFMTBcd},     {"DIA", TFieldType::ftDate},
+      {"MOMENTO", TFieldType::ftDateTime}, {"SIGLA", TFieldType::ftString},
+      {"NOME", TFieldType::ftString},      {"LIVRE", TFieldType::ftString},
+      {"FOTO", TFieldType::ftBlob},        {"REAL_", TFieldType::ftFloat}};
+  for (const auto& [name, type] : expected)
+    EXPECT_EQ(set->FieldByName(name).DataType(), type) << name;
+  EXPECT_EQ(set->FieldByName("VALOR").Scale(), 2);
+  EXPECT_EQ(set->FieldByName("VALOR").Precision(), 18);
+  EXPECT_EQ(set->FieldByName("TAXA").Scale(), 4);
+  EXPECT_EQ(set->FieldByName("NOME").Size(), 5);
+  EXPECT_EQ(set->FieldByName("SIGLA").Size(), 4);
+}
+
+TEST_F(SqliteTyping, MoneyStaysExact) {
+  db.Engine().Execute(
+      "insert into T (ID, VALOR) values (1, 0.1), (2, 0.2), (3, 1234567890123.45),"
+      " (4, '-0.07'), (5, 7)");
+  const auto set = Select("select VALOR from T order by ID");
+  std::int64_t cents = 0;
+  for (set->First(); !set->Eof(); set->Next()) {
+    cents += set->Fields(0).Value().AsDecimal(2).Unscaled();
+  }
+  EXPECT_EQ(cents, 10 + 20 + 123456789012345 - 7 + 700);
+  set->First();
+  EXPECT_EQ(set->Fields(0).AsString(), "0,10");
+  set->Next();
+  set->Next();
+  EXPECT_EQ(set->Fields(0).AsString(), "1234567890123,45");
+  set->Next();
+  EXPECT_EQ(set->Fields(0).AsString(), "-0,07");
+  set->Next();
+  EXPECT_EQ(set->Fields(0).AsString(), "7,00");
+}
+
+TEST_F(SqliteTyping, DatesAndTimestampsFromTheirText) {
+  db.Engine().Execute(
+      "insert into T (ID, DIA, MOMENTO) values (1, '2026-03-01', '2026-03-01 14:05:09'),"
+      " (2, '2026-02-28', '2026-02-28 00:00:00')");
+  const auto set = Select("select DIA, MOMENTO from T order by ID");
+  EXPECT_EQ(set->Fields(0).AsDateTime(), TDateTime::EncodeDate(2026, 3, 1));
+  EXPECT_EQ(set->Fields(1).AsDateTime(), TDateTime::EncodeDateTime(2026, 3, 1, 14, 5, 9));
+  EXPECT_EQ(set->Fields(1).AsString(), "01/03/2026 14:05:09");
+  set->Next();
+  EXPECT_EQ(set->Fields(1).AsString(), "28/02/2026");
+}
+
+TEST_F(SqliteTyping, CharPaddingIsTrimmedButVarcharIsNot) {
+  db.Engine().Execute("insert into T (ID, SIGLA, NOME) values (1, 'PR  ', 'a b ')");
+  const auto set = Select("select SIGLA, NOME from T");
+  EXPECT_EQ(set->Fields(0).AsString(), "PR");
+  EXPECT_EQ(set->Fields(1).AsString(), "a b ");
+}
+
+TEST_F(SqliteTyping, ExpressionsAreTypedByTheirFirstValue) {
+  db.Engine().Execute("insert into T (ID, VALOR) values (1, 10), (2, 20.5)");
+  const auto set = Select(
+      "select count(*) N, cast('M' as VarChar(1)) ORIGEM, null VAZIO, 1.5 * ID F, ID || 'x' S"
+      " from T");
+  EXPECT_EQ(set->FieldByName("N").DataType(), TFieldType::ftLargeint);
+  EXPECT_EQ(set->FieldByName("N").AsInteger(), 2);
+  EXPECT_EQ(set->FieldByName("ORIGEM").DataType(), TFieldType::ftString);
+  EXPECT_EQ(set->FieldByName("ORIGEM").AsString(), "M");
+  EXPECT_EQ(set->FieldByName("VAZIO").DataType(), TFieldType::ftString);
+  EXPECT_TRUE(set->FieldByName("VAZIO").IsNull());
+  EXPECT_EQ(set->FieldByName("F").DataType(), TFieldType::ftFloat);
+  EXPECT_EQ(set->FieldByName("S").AsString(), "1x");
+}
+
+TEST_F(SqliteTyping, AnExpressionThatChangesStorageClassLosesNothing) {
+  // The first row is an integer, a later one a real, then a text.
+  const auto numbers = Select("select 1 X union all select 2.5 union all select null");
+  EXPECT_EQ(numbers->Fields(0).DataType(), TFieldType::ftFloat);
+  numbers->Next();
+  EXPECT_DOUBLE_EQ(numbers->Fields(0).AsFloat(), 2.5);
+  const auto mixed = Select("select null X union all select 7 union all select 'sete'");
+  EXPECT_EQ(mixed->Fields(0).DataType(), TFieldType::ftString);
+  EXPECT_EQ(mixed->RecordCount(), 3);
+  EXPECT_TRUE(mixed->Fields(0).IsNull());
+  mixed->Next();
+  EXPECT_EQ(mixed->Fields(0).AsString(), "7");
+}
+
+TEST_F(SqliteTyping, ValuesBeyondTheDeclaredSizeAreKept) {
+  db.Engine().Execute("insert into T (ID, NOME) values (3000000000, 'maior que cinco')");
+  const auto set = Select("select ID, NOME from T");
+  EXPECT_EQ(set->Fields(0).AsLargeInt(), 3000000000LL);
+  EXPECT_EQ(set->Fields(1).AsString(), "maior que cinco");
+}
+
+TEST_F(SqliteTyping, BlobsRoundTripAndDuplicateNamesAreMadeUnique) {
+  db.Engine().Execute("insert into T (ID, FOTO) values (:id, :foto)",
+                      {1, Blob{std::string("\x89PNG\0\x01", 6)}});
+  const auto set = Select("select FOTO, ID, ID from T");
+  EXPECT_EQ(set->Fields(0).AsBytes(), std::string("\x89PNG\0\x01", 6));
+  EXPECT_EQ(set->Fields(2).FieldName(), "ID_1");
+}
+
+TEST_F(SqliteTyping, ValuesThatBetrayTheirTypeAreReportedWithTheColumn) {
+  db.Engine().Execute("insert into T (ID, DIA) values (1, '01/03/2026')");
+  try {
+    Select("select DIA from T");
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("DIA"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("01/03/2026"), std::string::npos);
+  }
+  db.Engine().Execute("update T set DIA = null, ID = 'abc'");
+  EXPECT_THROW(Select("select ID from T"), EDatabaseError);
+}
+
+class SqliteParameters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.Engine().ExecuteScript(
+        "create table P (CODIGO integer, DATALCTO date, TEXTO varchar(30));"
+        "insert into P values (1, '2026-03-01', 'a:b'), (2, '2026-03-15', 'x'),"
+        " (3, '2026-03-31', 'y'), (4, '2026-04-01', 'z');");
+  }
+  int Count(const std::string& statement, const std::vector<Variant>& values) {
+    return db.Engine().Query(statement, values)->RecordCount();
+  }
+  TempDatabase db;
+};
+
+TEST_F(SqliteParameters, DateRangeKeepsItsFirstAndLastDay) {
+  EXPECT_EQ(Count("select * from P where DATALCTO between :pDataInicial and :pDataFinal",
+                  {TDateTime::EncodeDate(2026, 3, 1), TDateTime::EncodeDate(2026, 3, 31)}),
+            3);
+}
+
+TEST_F(SqliteParameters, ANameUsedTwiceTakesTheSameValue) {
+  EXPECT_EQ(Count("select CODIGO from P where CODIGO = :c union select CODIGO from P"
+                  " where CODIGO = :C + 1",
+                  {2}),
+            2);
+  EXPECT_EQ(Count("select * from P where CODIGO between :a and :b or CODIGO = :a", {3, 4}), 2);
+}
+
+TEST_F(SqliteParameters, ColonsInLiteralsCommentsAndCastsAreNoParameters) {
+  EXPECT_EQ(Count("select * from P where TEXTO = 'a:b' and CODIGO = :c", {1}), 1);
+  EXPECT_EQ(Count("select * from P -- where CODIGO = :ignorado\n where CODIGO = :c", {2}), 1);
+  EXPECT_EQ(Count("select * from P /* :outro */ where CODIGO >= :c", {3}), 2);
+}
+
+TEST_F(SqliteParameters, TooFewValuesIsAClearError) {
+  try {
+    Count("select * from P where CODIGO = :pCodigo and DATALCTO = :pData", {1});
+    FAIL() << "no exception";
+  } catch (const Exception& error) {
+    EXPECT_NE(std::string(error.what()).find(":pData"), std::string::npos) << error.what();
+  }
+}
+
+TEST_F(SqliteParameters, EveryKindOfValueBinds) {
+  db.Engine().ExecuteScript(
+      "create table V (I integer, D numeric(18,2), F real, B blob, M timestamp);");
+  db.Engine().Execute(
+      "insert into V values (:i, :d, :f, :b, :m)",
+      {true, Decimal(123456, 2), 0.5, Blob{"xy"}, TDateTime::EncodeDateTime(2026, 3, 1, 8, 30, 0)});
+  const auto set = db.Engine().Query("select * from V where D = :d and M = :m",
+                                     {Decimal(123456, 2), "2026-03-01 08:30:00"});
+  ASSERT_EQ(set->RecordCount(), 1);
+  EXPECT_EQ(set->Fields(0).AsInteger(), 1);
+  EXPECT_EQ(set->Fields(1).AsString(), "1234,56");
+  EXPECT_EQ(set->Fields(3).AsBytes(), "xy");
+  EXPECT_EQ(set->Fields(4).AsString(), "01/03/2026 08:30:00");
+}
+
+TEST(SqliteErrors, CarryTheEngineMessageAndTheStatement) {
+  TempDatabase db;
+  try {
+    db.Engine().Query("select NADA from TABELA_QUE_NAO_EXISTE", {});
+    FAIL() << "no exception";
+  } catch (const EDatabaseError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("no such table"), std::string::npos) << message;
+    EXPECT_NE(message.find("select NADA from TABELA_QUE_NAO_EXISTE"), std::string::npos);
+  }
+  EXPECT_THROW(db.Engine().Execute("create table A (X integer); drop table A"), EDatabaseError);
+  EXPECT_THROW(db.Engine().ExecuteScript("create table;"), EDatabaseError);
+}
+
+TEST(SqliteEngine, ScriptsTransactionsPreparedStatementsAndTables) {
+  TempDatabase db;
+  db.Engine().ExecuteScript("create table b (x integer); create table A (x integer);");
+  EXPECT_EQ(db.Engine().TableNames(), (std::vector<std::string>{"A", "B"}));
+  auto insert = db.Engine().Prepare("insert into A (x) values (:x)");
+  db.Engine().BeginTransaction();
+  for (int i = 0; i < 100; ++i) insert->Run({i});
+  db.Engine().Rollback();
+  EXPECT_EQ(db.Engine().Query("select * from A", {})->RecordCount(), 0);
+  db.Engine().BeginTransaction();
+  for (int i = 0; i < 100; ++i) insert->Run({i});
+  db.Engine().Commit();
+  EXPECT_EQ(db.Engine().Query("select * from A", {})->RecordCount(), 100);
+  EXPECT_EQ(db.Engine().EngineName(), "sqlite");
+}
+
+TEST(DatabaseUrls, UnsupportedOrUnknownSchemesAreNamedWithoutTheRestOfTheUrl) {
+  for (const char* url :
+       {"postgresql://kdr:segredo@localhost/kdr", "firebird://kdr:segredo@h/db"}) {
+    try {
+      OpenDatabase(url);
+      FAIL() << url;
+    } catch (const Exception& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(std::string(url).substr(0, 8)), std::string::npos) << message;
+      EXPECT_NE(message.find("não é suportado"), std::string::npos) << message;
+      EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
+    }
+  }
+  EXPECT_THROW(OpenDatabase("mysql://u:p@h/db"), Exception);
+  EXPECT_THROW(OpenDatabase("kdr.sqlite"), Exception);
+  EXPECT_THROW(OpenDatabase(""), Exception);
+  EXPECT_THROW(OpenDatabase("sqlite:"), Exception);
+  EXPECT_THROW(OpenDatabase("sqlite:/pasta/que/nao/existe/kdr.sqlite"), EDatabaseError);
+}
+
+}  // namespace
