@@ -1,6 +1,9 @@
 // Result columns typed by their declared types, parameters bound by name, and database errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Exception.h"
 #include "TempDatabase.h"
 
@@ -232,7 +235,7 @@ TEST(DatabaseUrls, UnsupportedOrUnknownSchemesAreNamedWithoutTheRestOfTheUrl) {
   for (const char* url :
        {"postgresql://kdr:segredo@localhost/kdr", "firebird://kdr:segredo@h/db"}) {
     try {
-      OpenDatabase(url);
+      OpenDatabase(url, OpenMode::ReadOnly);
       FAIL() << url;
     } catch (const Exception& error) {
       const std::string message = error.what();
@@ -241,11 +244,80 @@ TEST(DatabaseUrls, UnsupportedOrUnknownSchemesAreNamedWithoutTheRestOfTheUrl) {
       EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
     }
   }
-  EXPECT_THROW(OpenDatabase("mysql://u:p@h/db"), Exception);
-  EXPECT_THROW(OpenDatabase("kdr.sqlite"), Exception);
-  EXPECT_THROW(OpenDatabase(""), Exception);
-  EXPECT_THROW(OpenDatabase("sqlite:"), Exception);
-  EXPECT_THROW(OpenDatabase("sqlite:/pasta/que/nao/existe/kdr.sqlite"), EDatabaseError);
+  EXPECT_THROW(OpenDatabase("mysql://u:p@h/db", OpenMode::ReadWriteCreate), Exception);
+  EXPECT_THROW(OpenDatabase("kdr.sqlite", OpenMode::ReadWriteCreate), Exception);
+  EXPECT_THROW(OpenDatabase("", OpenMode::ReadWriteCreate), Exception);
+  EXPECT_THROW(OpenDatabase("sqlite:", OpenMode::ReadWriteCreate), Exception);
+  EXPECT_THROW(OpenDatabase("sqlite:/pasta/que/nao/existe/kdr.sqlite", OpenMode::ReadWriteCreate),
+               EDatabaseError);
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// A report's statements only read: whatever a definition or a plug-in runs on a read-only
+// connection, the file stays byte for byte as it was and nothing else is created.
+TEST(ReadOnlyDatabase, EveryKindOfWriteIsRefusedAndTheFileStaysTheSame) {
+  std::filesystem::path path;
+  {
+    TempDatabase setup;
+    setup.Engine().ExecuteScript(
+        "create table PROTOCOLO (CODIGO integer primary key, NOME text);"
+        "insert into PROTOCOLO values (1, 'um'), (2, 'dois');");
+    path = setup.Path().string() + ".kept";
+    std::filesystem::copy_file(setup.Path(), path);
+  }
+  const std::string before = FileBytes(path);
+  const auto copy = path.parent_path() / "kdr-readonly-vacuum-copy.sqlite";
+  const auto attached = path.parent_path() / "kdr-readonly-attached.sqlite";
+  std::filesystem::remove(copy);
+  std::filesystem::remove(attached);
+  {
+    auto engine = OpenDatabase("sqlite:" + path.string(), OpenMode::ReadOnly);
+    EXPECT_EQ(engine->Query("select count(*) as N from PROTOCOLO", {})->Fields(0).AsInteger(), 2);
+    EXPECT_EQ(engine->Query("pragma table_info(PROTOCOLO)", {})->RecordCount(), 2);
+    for (const std::string& statement : std::vector<std::string>{
+             "delete from PROTOCOLO", "drop table PROTOCOLO",
+             "update PROTOCOLO set NOME = 'x' returning CODIGO",
+             "insert into PROTOCOLO values (3, 'tres')", "create table NOVA (A integer)",
+             "attach '" + attached.string() + "' as outro", "vacuum into '" + copy.string() + "'",
+             "vacuum", "pragma user_version = 7", "pragma query_only = 0",
+             "pragma journal_mode = wal", "create index IX on PROTOCOLO (NOME)"}) {
+      try {
+        engine->Query(statement, {});
+        ADD_FAILURE() << "ran: " << statement;
+      } catch (const EDatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("só lê o banco de dados"), std::string::npos)
+            << statement << ": " << error.what();
+      }
+      EXPECT_THROW(engine->Execute(statement), EDatabaseError) << statement;
+    }
+    EXPECT_EQ(engine->Query("select count(*) as N from PROTOCOLO", {})->Fields(0).AsInteger(), 2);
+  }
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(attached));
+  std::filesystem::remove(path);
+}
+
+TEST(ReadOnlyDatabase, AMissingFileIsSaidNotToExistAndIsNotCreated) {
+  const auto missing = std::filesystem::temp_directory_path() / "kdr-nao-existe.sqlite";
+  std::filesystem::remove(missing);
+  try {
+    OpenDatabase("sqlite:" + missing.string(), OpenMode::ReadOnly);
+    FAIL() << "opened a missing database";
+  } catch (const EDatabaseError& error) {
+    EXPECT_NE(std::string(error.what()).find("não existe"), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Setting a database up creates it.
+  OpenDatabase("sqlite:" + missing.string(), OpenMode::ReadWriteCreate);
+  EXPECT_TRUE(std::filesystem::exists(missing));
+  std::filesystem::remove(missing);
 }
 
 }  // namespace
