@@ -22,7 +22,7 @@ const char* const kUsage =
     "\n"
     "opções de run:\n"
     "  --db URL            sqlite:ARQUIVO ou postgresql://usuário:senha@servidor:porta/banco\n"
-    "                      (padrão: $KDR_DB, senão sqlite:kdr.sqlite), aberto somente para leitura\n"
+    "                      (padrão: $KDR_DB, senão sqlite:kdr.sqlite), só para leitura\n"
     "  -p NOME=VALOR       valor de um parâmetro (repetível); datas dd/mm/aaaa ou aaaa-mm-dd\n"
     "  --params ARQ.json   objeto JSON de nome para valor (texto ou número)\n"
     "  -o ARQUIVO          saída (- para a saída padrão); png gera ARQUIVO-1.png, ...;\n"
