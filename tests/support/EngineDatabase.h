@@ -46,6 +46,12 @@ class EngineDatabase {
 // The URL of `serverUrl` with its database (the path after host and port) replaced.
 std::string WithDatabase(const std::string& serverUrl, const std::string& database);
 
+// For an engine whose databases are files that `kdr db init` creates (Firebird): the URL of a
+// new file in the temporary folder under `serverUrl` ("firebird://" for the embedded engine,
+// "firebird://user:password@host:port" for a server), and its removal.
+std::string FileDatabaseCreate(const std::string& serverUrl, const std::string& databaseName);
+void FileDatabaseDrop(const std::string& serverUrl, const std::string& databaseName);
+
 }  // namespace engines
 
 // In a test body: skips (or fails, when servers are required) unless the engine is reachable.
