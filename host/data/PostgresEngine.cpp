@@ -29,6 +29,20 @@ std::string WithoutTrailingBlanks(const char* text) {
   return result;
 }
 
+// libpq's reason for a failed connection without what the message around it already says
+// ("connection to server at ... failed:", the server's "FATAL:"), so that the reason itself
+// fits the line a terminal shows.
+std::string ConnectionFailure(const std::string& message) {
+  std::string reason = WithoutTrailingBlanks(message.c_str());
+  if (reason.rfind("connection to server", 0) == 0) {
+    if (const auto failed = reason.find(" failed: "); failed != std::string::npos) {
+      reason.erase(0, failed + 9);
+    }
+  }
+  if (reason.rfind("FATAL:", 0) == 0) reason = Trim(reason.substr(6));
+  return reason;
+}
+
 // The first word of a statement, past blanks, comments and opening parentheses, in capitals.
 std::string FirstWord(const std::string& statement) {
   std::size_t i = 0;
@@ -145,14 +159,11 @@ PostgresEngine::PostgresEngine(const std::string& url, OpenMode mode)
   if (connection == nullptr)
     throw EDatabaseError("Memória insuficiente para conectar ao PostgreSQL");
   if (PQstatus(connection) != CONNECTION_OK) {
-    std::string reason = ScrubPasswords(WithoutTrailingBlanks(PQerrorMessage(connection)), url);
-    if (PQconnectionNeedsPassword(connection) != 0) {
-      reason =
-          "o servidor pede uma senha: informe-a na URL (postgresql://usuário:senha@...), em "
-          "PGPASSWORD ou no arquivo de senhas ~/.pgpass";
-    }
-    throw EDatabaseError("Não foi possível conectar ao banco PostgreSQL " + FShownUrl + ": " +
-                         reason);
+    const std::string reason =
+        PQconnectionNeedsPassword(connection) != 0
+            ? "o servidor pede uma senha (na URL, em PGPASSWORD ou em ~/.pgpass)"
+            : ConnectionFailure(ScrubPasswords(PQerrorMessage(connection), url));
+    throw EDatabaseError("Não foi possível conectar a " + FShownUrl + ": " + reason);
   }
   // Dates as yyyy-mm-dd whatever the server's settings.
   RunSimple("set datestyle = 'ISO, YMD'");
