@@ -1,9 +1,11 @@
 // The Firebird engine: its URLs, its types, read-only runs, and the faults a user meets. The
 // tests that need Firebird run when scripts/firebird-server has started one (KDR_TEST_FIREBIRD);
 // they are skipped otherwise, unless KDR_TEST_REQUIRE_SERVERS=1 makes that a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "Exception.h"
 #include "data/DatabaseEngine.h"
@@ -56,6 +59,54 @@ TEST(FirebirdUrl, MalformedUrlsAreRefusedWithoutShowingThePassword) {
     EXPECT_FALSE(message.empty()) << bad;
     EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
   }
+}
+
+// Opens a loopback port that accepts connections and never answers: a server that hangs.
+class SilentPort {
+ public:
+  SilentPort() : FSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(FSocket, raw, length) != 0 || ::listen(FSocket, 4) != 0 ||
+        ::getsockname(FSocket, raw, &length) != 0) {
+      ADD_FAILURE() << "no loopback port";
+    }
+    FPort = ntohs(address.sin_port);
+  }
+  ~SilentPort() { ::close(FSocket); }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  std::string Port() const { return std::to_string(FPort); }
+
+ private:
+  int FSocket;
+  int FPort = 0;
+};
+
+TEST(FirebirdUrl, ThePasswordIsNotInTheProcessTitle) {
+  const SilentPort server;
+  const std::string url =
+      "firebird://sysdba:segredo@127.0.0.1:" + server.Port() + "/x.fdb?connect_timeout=2";
+  std::vector<std::string> arguments = {KDR_BINARY, "run", "KdrTeste", "--db", url, "--quiet"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+    ::execv(KDR_BINARY, argv.data());
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // waiting for the server
+  const std::string title = ReadFile("/proc/" + std::to_string(child) + "/cmdline");
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_NE(title.find("firebird://sysdba:*******@127.0.0.1"), std::string::npos) << title;
+  EXPECT_EQ(title.find("segredo"), std::string::npos) << title;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 // --- with Firebird --------------------------------------------------------------------------
@@ -181,26 +232,17 @@ TEST_F(FirebirdTest, ServerFaultsEndInAClearMessageWithoutThePassword) {
   EXPECT_EQ(missing.find(parts.Password), std::string::npos);
 
   // A port where nothing listens, and one that accepts but never answers.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(silent, 4), 0);
-  ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string silentPort = std::to_string(ntohs(address.sin_port));
+  const SilentPort silent;
   const std::string credentials = "firebird://" + parts.User + ":" + parts.Password + "@";
   for (const std::string& url :
        {credentials + "127.0.0.1:1/x.fdb",
-        credentials + "127.0.0.1:" + silentPort + "/x.fdb?connect_timeout=1"}) {
+        credentials + "127.0.0.1:" + silent.Port() + "/x.fdb?connect_timeout=1"}) {
     const auto start = std::chrono::steady_clock::now();
     const std::string down = MessageOf([&] { OpenDatabase(url, OpenMode::ReadOnly); });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_NE(down.find("Não foi possível conectar"), std::string::npos) << down;
     EXPECT_EQ(down.find(parts.Password), std::string::npos);
   }
-  ::close(silent);
 }
 
 // kdr db demo and a report on an embedded and on a server database give SQLite's document.
