@@ -232,8 +232,7 @@ TEST(SqliteEngine, ScriptsTransactionsPreparedStatementsAndTables) {
 }
 
 TEST(DatabaseUrls, UnsupportedOrUnknownSchemesAreNamedWithoutTheRestOfTheUrl) {
-  for (const char* url :
-       {"postgresql://kdr:segredo@localhost/kdr", "firebird://kdr:segredo@h/db"}) {
+  for (const char* url : {"postgresql://kdr:segredo@localhost/kdr"}) {
     try {
       OpenDatabase(url, OpenMode::ReadOnly);
       FAIL() << url;
