@@ -29,7 +29,12 @@ const char* const kUsage =
     "                      gravada por inteiro ou não gravada; nunca o próprio banco\n"
     "  --format FORMATO    pdf, png, txt ou json (padrão: pela extensão de -o, senão txt)\n"
     "  --dpi N             resolução das páginas png (padrão 96)\n"
-    "  --quiet             sem barra de progresso\n";
+    "  --quiet             sem barra de progresso\n"
+    "\n"
+    "bancos Firebird (--db ou KDR_DB):\n"
+    "  firebird://USUARIO:SENHA@SERVIDOR:PORTA/caminho/arquivo.fdb   num servidor\n"
+    "  firebird:///caminho/arquivo.fdb     arquivo local, pelo motor embutido\n"
+    "  db init e db demo criam o arquivo que não existe; run nunca o cria\n";
 
 namespace {
 
