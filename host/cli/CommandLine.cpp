@@ -1,11 +1,13 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "SysUtils.h"
+#include "cli/Formats.h"
 #include "cli/ParamsDocument.h"
 #include "cli/SystemReason.h"
 #include "run/UsageError.h"
@@ -19,6 +21,8 @@ const char* const kUsage =
     "  kdr run RELATORIO [opções]                executa um relatório\n"
     "  kdr db init [--db URL]                    cria as tabelas num banco vazio\n"
     "  kdr db demo [--db URL] [--size N]         tabelas e dados de demonstração (N protocolos)\n"
+    "  kdr serve [--db URL] [--bind ENDEREÇO] [--port N]\n"
+    "                                            formulário e visualização no navegador\n"
     "\n"
     "opções de run:\n"
     "  --db URL            sqlite:ARQUIVO ou postgresql://usuário:senha@servidor:porta/banco\n"
@@ -35,12 +39,21 @@ const char* const kUsage =
     "bancos Firebird (--db ou KDR_DB):\n"
     "  firebird://USUARIO:SENHA@SERVIDOR:PORTA/caminho/arquivo.fdb   num servidor\n"
     "  firebird:///caminho/arquivo.fdb     arquivo local, pelo motor embutido\n"
-    "  db init e db demo criam o arquivo que não existe; run nunca o cria\n";
+    "  db init e db demo criam o arquivo que não existe; run nunca o cria\n"
+    "\n"
+    "opções de serve:\n"
+    "  --bind ENDEREÇO     endereço de escuta (padrão 127.0.0.1, só esta máquina)\n"
+    "  --port N            porta (padrão 8080; 0: uma porta livre qualquer)\n"
+    "  --time-limit S      segundos que uma execução pode levar (padrão 120)\n"
+    "  --runs N            execuções ao mesmo tempo (padrão 2; as demais esperam na fila)\n";
 
 namespace {
 
 // Far beyond any office, and within the demo generator's integer counts.
 constexpr long long kMaximumDemoSize = 100'000'000;
+// A day is beyond any report; the server's threads bound how many runs it can wait for.
+constexpr long long kMaximumSeconds = 86'400;
+constexpr int kMaximumRuns = 4;
 
 class ArgumentReader {
  public:
@@ -94,7 +107,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.Command = "help";
     return line;
   }
-  if (line.Command == "describe" || line.Command == "run") {
+  // `form` is the server's own: the parameter form of a report after values and one event,
+  // computed in a process of its own (not in the usage text).
+  if (line.Command == "describe" || line.Command == "run" || line.Command == "form") {
     if (reader.AtEnd()) throw UsageError("informe o relatório: kdr " + line.Command + " RELATORIO");
     line.Report = reader.Take();
   } else if (line.Command == "db") {
@@ -103,7 +118,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.Subcommand != "init" && line.Subcommand != "demo") {
       throw UsageError("subcomando desconhecido: db " + line.Subcommand);
     }
-  } else if (line.Command != "list") {
+  } else if (line.Command != "list" && line.Command != "serve") {
     throw UsageError("comando desconhecido: " + line.Command);
   }
 
@@ -129,15 +144,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (line.Output->empty()) throw UsageError("a opção -o precisa de um nome de arquivo");
     } else if (option == "--format" && forRun) {
       line.Format = Once(line.Format, option, reader.ValueOf(option));
-      if (*line.Format != "pdf" && *line.Format != "png" && *line.Format != "txt" &&
-          *line.Format != "json" && *line.Format != "xlsx") {
-        throw UsageError("formato desconhecido: " + *line.Format +
-                         " (pdf, png, txt, json ou xlsx)");
+      const auto& formats = DocumentFormats();
+      if (std::find(formats.begin(), formats.end(), *line.Format) == formats.end()) {
+        throw UsageError("formato desconhecido: " + *line.Format + " (pdf, png, txt, json ou xlsx)");
       }
     } else if (option == "--dpi" && forRun) {
       line.Dpi = static_cast<int>(PositiveNumber(option, reader.ValueOf(option)));
     } else if (option == "--quiet" && (forRun || line.Command == "db")) {
       line.Quiet = true;
+    } else if (option == "--bind" && line.Command == "serve") {
+      line.Bind = Once(line.Bind, option, reader.ValueOf(option));
+    } else if (option == "--port" && line.Command == "serve") {
+      const std::string& text = reader.ValueOf(option);
+      line.Port = static_cast<int>(text == "0" ? 0 : PositiveNumber(option, text));
+      if (*line.Port > 65535) throw UsageError("--port vai de 0 a 65535");
+    } else if (option == "--time-limit" && line.Command == "serve") {
+      line.TimeLimit = static_cast<int>(
+          std::min(PositiveNumber(option, reader.ValueOf(option)), kMaximumSeconds));
+    } else if (option == "--runs" && line.Command == "serve") {
+      line.Runs = static_cast<int>(PositiveNumber(option, reader.ValueOf(option)));
+      if (*line.Runs > kMaximumRuns) {
+        throw UsageError("--runs vai até " + std::to_string(kMaximumRuns));
+      }
     } else if (option == "--size" && line.Subcommand == "demo") {
       line.Size = PositiveNumber(option, reader.ValueOf(option));
       if (*line.Size > kMaximumDemoSize) {
