@@ -1,7 +1,10 @@
 #include "data/FirebirdUrl.h"
 
+#include <utility>
+
 #include "Exception.h"
 #include "SysUtils.h"
+#include "data/DatabaseUrl.h"
 
 namespace {
 
@@ -9,30 +12,13 @@ const char* const kForm =
     "use firebird://usuario:senha@servidor:porta/caminho/arquivo.fdb ou "
     "firebird:///caminho/arquivo.fdb";
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Credentials and paths may carry '@', ':' or '/' written as %XX, as in any URL.
-std::string PercentDecoded(const std::string& text, const char* what) {
-  std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      decoded += text[i];
-      continue;
-    }
-    const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
-    if (low < 0) {
-      throw Exception(std::string("URL Firebird com código % inválido em ") + what + "; " + kForm);
-    }
-    decoded += static_cast<char>(high * 16 + low);
-    i += 2;
+std::string Decoded(const std::string& text, const char* what) {
+  auto decoded = PercentDecoded(text);
+  if (!decoded) {
+    throw Exception(std::string("URL Firebird com código % inválido em ") + what + "; " + kForm);
   }
-  return decoded;
+  return std::move(*decoded);
 }
 
 void ApplyOption(FirebirdUrl& url, const std::string& option) {
@@ -82,9 +68,9 @@ FirebirdUrl FirebirdUrl::Parse(const std::string& text) {
     const std::string credentials = authority.substr(0, at);
     authority.erase(0, at + 1);
     const auto colon = credentials.find(':');
-    url.User = PercentDecoded(credentials.substr(0, colon), "usuário");
+    url.User = Decoded(credentials.substr(0, colon), "usuário");
     if (colon != std::string::npos) {
-      url.Password = PercentDecoded(credentials.substr(colon + 1), "senha");
+      url.Password = Decoded(credentials.substr(colon + 1), "senha");
     }
   }
   if (const auto colon = authority.rfind(':'); colon != std::string::npos) {
@@ -95,7 +81,7 @@ FirebirdUrl FirebirdUrl::Parse(const std::string& text) {
     }
   }
   url.Host = authority;
-  path = PercentDecoded(path, "caminho");
+  path = Decoded(path, "caminho");
   // On a server, "/employee" names an alias and "/C:/dados/x.fdb" a Windows path: neither keeps
   // the separator that only ended the server's name.
   const bool alias = !url.Host.empty() && path.find('/', 1) == std::string::npos;
